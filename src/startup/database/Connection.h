@@ -1,0 +1,121 @@
+#pragma once
+
+#include "startup/database/Engine.h"
+#include "startup/database/Recordset.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <memory>
+
+namespace liqiva {
+
+// Where a database is: "sqlite:PATH" or "postgresql://user:password@host:port/db"
+// (a socket folder as "?host=/path").
+struct DatabaseLocation {
+    Engine engine = Engine::Sqlite;
+    QString path;     // SQLite file
+    QString host;     // PostgreSQL host name or socket folder
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password;
+
+    // Parses a location; throws DbError with a readable reason when it cannot.
+    static DatabaseLocation parse(const QString &url);
+    QString toString() const;
+};
+
+// The one shared connection of the program. Every statement goes through the dialect
+// translator (except the ones run "raw", as the working-record clean-up is) and is counted.
+// Errors are thrown as DbError.
+class Connection {
+public:
+    enum class Create { No, Yes };
+
+    // Opens the database; a missing SQLite file is an error unless create is Yes.
+    static std::unique_ptr<Connection> open(const DatabaseLocation &where, Create create = Create::No);
+    static std::unique_ptr<Connection> open(const QString &url, Create create = Create::No)
+    {
+        return open(DatabaseLocation::parse(url), create);
+    }
+
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    Engine engine() const { return m_where.engine; }
+    int dbType() const { return int(m_where.engine); }
+    const DatabaseLocation &location() const { return m_where; }
+
+    // The setting the start-up passes right after the connection is obtained: the
+    // command time-out in seconds.
+    void setCommandTimeout(int seconds);
+    int commandTimeout() const { return m_timeoutSeconds; }
+
+    Recordset openRecordset(const QString &sql);
+    Recordset openRecordsetRaw(const QString &sql);
+    // Runs a statement that returns no rows; returns the number of rows it touched.
+    int execute(const QString &sql);
+    int executeRaw(const QString &sql);
+    // First field of the first row, or a null value when there is no row.
+    QVariant scalar(const QString &sql);
+
+    // Transactions nest: the outer one is BEGIN/COMMIT, inner ones are savepoints.
+    void begin();
+    void commit();
+    void rollback();
+    int transactionDepth() const { return m_depth; }
+
+    // Savepoints for a single statement that may fail (a duplicate key) inside a
+    // transaction: on PostgreSQL a failed statement would abort the whole transaction.
+    QString savepoint();
+    void releaseSavepoint(const QString &name);
+    void rollbackToSavepoint(const QString &name);
+
+    long long statementCount() const { return m_statements; }
+    QSqlDatabase &database() { return m_db; }
+
+    void close();
+    bool isOpen() const { return m_db.isOpen(); }
+
+private:
+    explicit Connection(const DatabaseLocation &where);
+    std::unique_ptr<QSqlQuery> run(const QString &sql, bool forwardOnly);
+
+    DatabaseLocation m_where;
+    QString m_name;
+    QSqlDatabase m_db;
+    int m_depth = 0;
+    int m_savepoints = 0;
+    int m_timeoutSeconds = 0;
+    long long m_statements = 0;
+};
+
+// A transaction as an object: commit() explicitly; destroyed without a commit, it rolls back.
+class Transaction {
+public:
+    explicit Transaction(Connection &db) : m_db(db) { m_db.begin(); }
+    ~Transaction()
+    {
+        if (!m_done) {
+            try {
+                m_db.rollback();
+            } catch (...) {
+            }
+        }
+    }
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    void commit()
+    {
+        m_db.commit();
+        m_done = true;
+    }
+
+private:
+    Connection &m_db;
+    bool m_done = false;
+};
+
+} // namespace liqiva
