@@ -83,8 +83,9 @@ QStringList withValue(const QStringList &words, const QString &option, const QSt
 }
 
 // Values that are not a key: a key is a whole number from 1 to 2147483647.
-const QStringList badKeys = {u"abc"_qs, u""_qs,       u"1.5"_qs, u"-1"_qs,  u"0"_qs,  u"2147483648"_qs,
-                             u"99999999999999999999999"_qs, u"1e3"_qs, u" 7"_qs, u"0x10"_qs, u"+1"_qs, u"７"_qs};
+const QStringList badKeys = {
+    u"abc"_qs, u""_qs,   u"1.5"_qs,  u"-1"_qs, u"0"_qs, u"2147483648"_qs, u"99999999999999999999999"_qs,
+    u"1e3"_qs, u" 7"_qs, u"0x10"_qs, u"+1"_qs, u"７"_qs};
 
 std::vector<Case> badLines()
 {
@@ -118,10 +119,10 @@ std::vector<Case> badLines()
             add(u"--"_qs + f + u" twice"_qs, c.name, without(c.good, f) << u"--"_qs + f << u"--"_qs + f, 2);
         }
         // Addresses that cannot be read are bad arguments.
-        for (const QString &url : {u"mysql://anna:segreta@localhost/liq"_qs, u"sqlite:"_qs, u"demo.db"_qs,
-                                   u"postgresql://anna:segreta@127.0.0.1:5432"_qs,
-                                   u"postgresql://anna:segreta@[::1/liq"_qs,
-                                   u"postgresql://anna:segreta@127.0.0.1:99999/liq"_qs})
+        for (const QString &url :
+             {u"mysql://anna:segreta@localhost/liq"_qs, u"sqlite:"_qs, u"demo.db"_qs,
+              u"postgresql://anna:segreta@127.0.0.1:5432"_qs, u"postgresql://anna:segreta@[::1/liq"_qs,
+              u"postgresql://anna:segreta@127.0.0.1:99999/liq"_qs})
             add(u"--db "_qs + url, c.name, withValue(c.good, u"db"_qs, url), 2);
         // Databases that cannot be used are refused.
         QStringList unusable = {u"@dir"_qs, u"@text"_qs, u"@closed"_qs, u"@deadpg"_qs, u"@deadsock"_qs};
@@ -241,8 +242,12 @@ TEST_F(BadCommandLine, MessagesSayWhatIsWrongAndWhatToDo)
         {"without the tables", withValue(settle.good, u"db"_qs, u"@other"_qs), {u"tabelle"_qs, u"liqiva schema"_qs}},
         {"folder", withValue(settle.good, u"db"_qs, u"@dir"_qs), {u"cartella"_qs}},
         {"text file", withValue(settle.good, u"db"_qs, u"@text"_qs), {u"non è un database"_qs}},
-        {"server refusing", withValue(settle.good, u"db"_qs, u"@deadpg"_qs), {u"server PostgreSQL non risponde"_qs, u"127.0.0.1"_qs}},
-        {"no server on the socket", withValue(settle.good, u"db"_qs, u"@deadsock"_qs), {u"server PostgreSQL non risponde"_qs}},
+        {"server refusing",
+         withValue(settle.good, u"db"_qs, u"@deadpg"_qs),
+         {u"server PostgreSQL non risponde"_qs, u"127.0.0.1"_qs}},
+        {"no server on the socket",
+         withValue(settle.good, u"db"_qs, u"@deadsock"_qs),
+         {u"server PostgreSQL non risponde"_qs}},
         {"period out of range", withValue(settle.good, u"period"_qs, u"14"_qs), {u"da 0 a 13"_qs}},
         {"key out of range", withValue(settle.good, u"user"_qs, u"2147483648"_qs), {u"da 1 a 2147483647"_qs}},
         {"mistyped option", settle.good + QStringList{u"--metod"_qs, u"2"_qs}, {u"--metod"_qs, u"--method"_qs}},
@@ -290,8 +295,8 @@ TEST_F(BadCommandLine, SilentServerGivesUp)
     if (liqivaProgram().isEmpty())
         GTEST_SKIP() << "LIQIVA_BIN_DIR does not hold liqiva";
     // 192.0.2.1 (TEST-NET-1) is never routed: the connection neither succeeds nor is refused.
-    const LiqivaRun r = runLiqiva({u"list"_qs, u"--db"_qs, u"postgresql://anna:segreta@192.0.2.1:5432/liq"_qs, u"--user"_qs,
-                                   u"1"_qs, u"--company"_qs, u"1"_qs},
+    const LiqivaRun r = runLiqiva({u"list"_qs, u"--db"_qs, u"postgresql://anna:segreta@192.0.2.1:5432/liq"_qs,
+                                   u"--user"_qs, u"1"_qs, u"--company"_qs, u"1"_qs},
                                   folder->path());
     expectFailure(r, 1);
     EXPECT_TRUE(r.err.contains(u"server PostgreSQL"_qs)) << r.err.toStdString();
