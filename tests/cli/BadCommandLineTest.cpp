@@ -164,6 +164,11 @@ protected:
             other->executeRaw(u"CREATE TABLE Altro (A INTEGER)"_qs);
         }
     }
+    void SetUp() override
+    {
+        if (liqivaProgram().isEmpty())
+            GTEST_SKIP() << "LIQIVA_BIN_DIR does not hold liqiva";
+    }
     static void TearDownTestSuite()
     {
         delete folder;
@@ -185,8 +190,6 @@ protected:
 
 TEST_F(BadCommandLine, EndsWithItsExitCodeAMessageAndNoFileChanged)
 {
-    if (liqivaProgram().isEmpty())
-        GTEST_SKIP() << "LIQIVA_BIN_DIR does not hold liqiva";
     ASSERT_TRUE(demoMade);
     const std::vector<Case> cases = badLines();
     ASSERT_GT(cases.size(), 150u);
@@ -205,8 +208,6 @@ TEST_F(BadCommandLine, EndsWithItsExitCodeAMessageAndNoFileChanged)
 // The reasons a person needs: what is wrong and what to do.
 TEST_F(BadCommandLine, MessagesSayWhatIsWrongAndWhatToDo)
 {
-    if (liqivaProgram().isEmpty())
-        GTEST_SKIP() << "LIQIVA_BIN_DIR does not hold liqiva";
     ASSERT_TRUE(demoMade);
     const CommandLine &settle = commandLines().at(0);
     const struct {
@@ -242,8 +243,6 @@ TEST_F(BadCommandLine, MessagesSayWhatIsWrongAndWhatToDo)
 
 TEST_F(BadCommandLine, HelpOnEveryCommandGoesToStandardOutput)
 {
-    if (liqivaProgram().isEmpty())
-        GTEST_SKIP() << "LIQIVA_BIN_DIR does not hold liqiva";
     QList<QStringList> lines = {{u"--help"_qs}, {u"help"_qs}};
     for (const CommandLine &c : commandLines()) {
         // help wins over a line that is wrong in every other way
@@ -268,8 +267,6 @@ TEST_F(BadCommandLine, HelpOnEveryCommandGoesToStandardOutput)
 // the connect time-out instead of waiting for ever.
 TEST_F(BadCommandLine, SilentServerGivesUp)
 {
-    if (liqivaProgram().isEmpty())
-        GTEST_SKIP() << "LIQIVA_BIN_DIR does not hold liqiva";
     // 192.0.2.1 (TEST-NET-1) is never routed: the connection neither succeeds nor is refused.
     const LiqivaRun r = runLiqiva({u"list"_qs, u"--db"_qs, u"postgresql://anna:segreta@192.0.2.1:5432/liq"_qs,
                                    u"--user"_qs, u"1"_qs, u"--company"_qs, u"1"_qs},
