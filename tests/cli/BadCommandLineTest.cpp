@@ -2,8 +2,8 @@
 // exit code (2 bad arguments, 1 refused), a message a person can act on, and no file created
 // or changed. Runs the built liqiva as a child process.
 
-#include "support/LiqivaRun.h"
 #include "database/Connection.h"
+#include "support/LiqivaRun.h"
 
 #include <QFile>
 #include <QHash>
@@ -23,37 +23,24 @@ struct CommandLine {
     QStringList flags;
 };
 
+QStringList words(const char *text)
+{
+    return QString::fromLatin1(text).split(u' ', Qt::SkipEmptyParts);
+}
+
 const QList<CommandLine> &commandLines()
 {
     static const QList<CommandLine> lines = {
-        {u"settle"_qs,
-         {u"--db"_qs, u"@demo"_qs, u"--user"_qs, u"1"_qs, u"--activity"_qs, u"1"_qs, u"--vat-year"_qs, u"2024"_qs,
-          u"--period"_qs, u"3"_qs, u"--json"_qs},
-         {u"db"_qs, u"user"_qs, u"activity"_qs, u"vat-year"_qs, u"period"_qs},
-         {u"user"_qs, u"activity"_qs, u"vat-year"_qs},
-         {u"json"_qs, u"save"_qs, u"yes"_qs, u"no-rebuild"_qs}},
-        {u"show"_qs,
-         {u"--db"_qs, u"@demo"_qs, u"--user"_qs, u"1"_qs, u"--id"_qs, u"1"_qs, u"--json"_qs},
-         {u"db"_qs, u"user"_qs, u"id"_qs},
-         {u"user"_qs, u"id"_qs},
-         {u"json"_qs}},
-        {u"delete"_qs,
-         {u"--db"_qs, u"@demo"_qs, u"--user"_qs, u"1"_qs, u"--id"_qs, u"1"_qs},
-         {u"db"_qs, u"user"_qs, u"id"_qs},
-         {u"user"_qs, u"id"_qs},
-         {u"yes"_qs}},
-        {u"list"_qs,
-         {u"--db"_qs, u"@demo"_qs, u"--user"_qs, u"1"_qs, u"--company"_qs, u"1"_qs, u"--json"_qs},
-         {u"db"_qs, u"user"_qs, u"company"_qs},
-         {u"user"_qs, u"company"_qs},
-         {u"json"_qs}},
-        {u"launch"_qs,
-         {u"--db"_qs, u"@demo"_qs, u"--user"_qs, u"1"_qs, u"--company"_qs, u"1"_qs, u"--activity"_qs, u"1"_qs},
-         {u"db"_qs},
-         {u"user"_qs, u"company"_qs, u"activity"_qs, u"branch"_qs, u"function"_qs},
-         {u"wait"_qs}},
-        {u"schema"_qs, {u"--db"_qs, u"@new"_qs}, {u"db"_qs}, {}, {}},
-        {u"demo"_qs, {u"--db"_qs, u"@new"_qs, u"--scale"_qs, u"1"_qs}, {u"db"_qs}, {}, {}},
+        {u"settle"_qs, words("--db @demo --user 1 --activity 1 --vat-year 2024 --period 3 --json"),
+         words("db user activity vat-year period"), words("user activity vat-year"), words("json save yes no-rebuild")},
+        {u"show"_qs, words("--db @demo --user 1 --id 1 --json"), words("db user id"), words("user id"), words("json")},
+        {u"delete"_qs, words("--db @demo --user 1 --id 1"), words("db user id"), words("user id"), words("yes")},
+        {u"list"_qs, words("--db @demo --user 1 --company 1 --json"), words("db user company"), words("user company"),
+         words("json")},
+        {u"launch"_qs, words("--db @demo --user 1 --company 1 --activity 1"), words("db"),
+         words("user company activity branch function"), words("wait")},
+        {u"schema"_qs, words("--db @new"), words("db"), {}, {}},
+        {u"demo"_qs, words("--db @new --scale 1"), words("db"), {}, {}},
     };
     return lines;
 }
@@ -177,6 +164,11 @@ protected:
             other->executeRaw(u"CREATE TABLE Altro (A INTEGER)"_qs);
         }
     }
+    void SetUp() override
+    {
+        if (liqivaProgram().isEmpty())
+            GTEST_SKIP() << "LIQIVA_BIN_DIR does not hold liqiva";
+    }
     static void TearDownTestSuite()
     {
         delete folder;
@@ -198,8 +190,6 @@ protected:
 
 TEST_F(BadCommandLine, EndsWithItsExitCodeAMessageAndNoFileChanged)
 {
-    if (liqivaProgram().isEmpty())
-        GTEST_SKIP() << "LIQIVA_BIN_DIR does not hold liqiva";
     ASSERT_TRUE(demoMade);
     const std::vector<Case> cases = badLines();
     ASSERT_GT(cases.size(), 150u);
@@ -218,8 +208,6 @@ TEST_F(BadCommandLine, EndsWithItsExitCodeAMessageAndNoFileChanged)
 // The reasons a person needs: what is wrong and what to do.
 TEST_F(BadCommandLine, MessagesSayWhatIsWrongAndWhatToDo)
 {
-    if (liqivaProgram().isEmpty())
-        GTEST_SKIP() << "LIQIVA_BIN_DIR does not hold liqiva";
     ASSERT_TRUE(demoMade);
     const CommandLine &settle = commandLines().at(0);
     const struct {
@@ -255,8 +243,6 @@ TEST_F(BadCommandLine, MessagesSayWhatIsWrongAndWhatToDo)
 
 TEST_F(BadCommandLine, HelpOnEveryCommandGoesToStandardOutput)
 {
-    if (liqivaProgram().isEmpty())
-        GTEST_SKIP() << "LIQIVA_BIN_DIR does not hold liqiva";
     QList<QStringList> lines = {{u"--help"_qs}, {u"help"_qs}};
     for (const CommandLine &c : commandLines()) {
         // help wins over a line that is wrong in every other way
@@ -281,8 +267,6 @@ TEST_F(BadCommandLine, HelpOnEveryCommandGoesToStandardOutput)
 // the connect time-out instead of waiting for ever.
 TEST_F(BadCommandLine, SilentServerGivesUp)
 {
-    if (liqivaProgram().isEmpty())
-        GTEST_SKIP() << "LIQIVA_BIN_DIR does not hold liqiva";
     // 192.0.2.1 (TEST-NET-1) is never routed: the connection neither succeeds nor is refused.
     const LiqivaRun r = runLiqiva({u"list"_qs, u"--db"_qs, u"postgresql://anna:segreta@192.0.2.1:5432/liq"_qs,
                                    u"--user"_qs, u"1"_qs, u"--company"_qs, u"1"_qs},
