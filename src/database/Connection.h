@@ -10,6 +10,9 @@
 #include <functional>
 #include <memory>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace liqiva {
 
 // Where a database is: "sqlite:PATH" or "postgresql://user:password@host:port/db"
@@ -114,7 +117,19 @@ private:
     };
 
     explicit Connection(const DatabaseLocation &where);
-    Ran run(const QString &sql, const SqlParams &params = {});
+    // Whether a statement is kept prepared: always with values; without values on SQLite
+    // (BEGIN, COMMIT, a MAX read each fill), where preparing is most of what such a statement
+    // costs; never for the savepoints, each named anew.
+    enum class Keep { Auto, No };
+    Ran run(const QString &sql, const SqlParams &params = {}, Keep keep = Keep::Auto);
+    void executeOnce(const QString &sql);
+    // A statement with values that returns no rows, on SQLite: run on the engine's own kept
+    // statement and bound there as the driver binds, without the driver's bookkeeping of
+    // each value (a name made for its place, a map entry), which cost more than the
+    // statements of a settlement fill.
+    int executeSqlite(const QString &sql, const SqlParams &params);
+    void bindSqlite(sqlite3_stmt *stmt, int place, const QVariant &value, const QString &sql);
+    void dropSqliteStatements();
     Ran prepared(const QString &sql);
     void dropPrepared();
     void dropLeastRecentlyUsed();
@@ -134,7 +149,9 @@ private:
     std::vector<std::shared_ptr<QSqlQuery>> m_failedStatements;
     long long m_reused = 0;
     quint64 m_uses = 0;
-    QHash<QString, Prepared> m_prepared; // by the text as it goes to the engine
+    QHash<QString, Prepared> m_prepared;               // by the text as it goes to the engine
+    sqlite3 *m_sqlite = nullptr;                       // the engine's handle, on SQLite
+    QHash<QString, sqlite3_stmt *> m_sqliteStatements; // executeSqlite's, by text
     // The dialect's translation of each statement text this connection ran, so that a
     // statement run again is not parsed again (the least used half goes past maxTranslated).
     QHash<QString, QString> m_translated;
