@@ -13,6 +13,8 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+class QElapsedTimer;
+
 namespace liqiva {
 
 // Where a database is: "sqlite:PATH" or "postgresql://user:password@host:port/db"
@@ -121,6 +123,7 @@ private:
     // (BEGIN, COMMIT, a MAX read each fill), where preparing is most of what such a statement
     // costs; never for the savepoints, each named anew.
     enum class Keep { Auto, No };
+    void startStatement(const QString &sql, QElapsedTimer &clock);
     Ran run(const QString &sql, const SqlParams &params = {}, Keep keep = Keep::Auto);
     void executeOnce(const QString &sql);
     // A statement with values that returns no rows, on SQLite: run on the engine's own kept
